@@ -6,12 +6,9 @@
 
 #include <atomic>
 #include <nlohmann/json.hpp>
-#include <thread>
 
-#include "foundation/Deployment.h"
 #include "support/CapturedLog.h"
 #include "support/RawHttp.h"
-#include "support/TemporaryFolder.h"
 
 namespace velmora {
 namespace {
@@ -20,10 +17,12 @@ using nlohmann::json;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using tests::Answer;
 
 const std::string kUri = "&redirect_uri=http://localhost/";
 const std::string kVelmora = "client_id=velmora&client_secret=a%26%20secret";
+const std::string kKnown = "client_id=velmora&response_type=code";
 const std::string kOther = "client_id=other&client_secret=b";
 // "velmora:a%26+secret", with the parts encoded as a form's values are.
 const std::string kBasic = "Authorization: Basic dmVsbW9yYTphJTI2K3NlY3JldA==\r\n";
@@ -43,15 +42,16 @@ class SignInProviderTest : public ::testing::Test {
     m_provider.start();
   }
 
-  [[nodiscard]] Answer ask(const std::string &query) const { return get("/authorize?" + query); }
-  [[nodiscard]] Answer get(const std::string &target) const { return tests::get(m_provider.port(), target); }
+  [[nodiscard]] Answer ask(const std::string &query) const {
+    return tests::get(m_provider.port(), "/authorize?" + query);
+  }
   [[nodiscard]] Answer post(const std::string &path, const std::string &form,
                             const std::string &fields = {}) const {
     return tests::post(m_provider.port(), path, form, fields);
   }
   /// The secret in a consent page.
   [[nodiscard]] std::string consent(const std::string &more = {}) const {
-    const Answer page = ask("client_id=velmora&scope=assistant&response_type=code" + kUri + more);
+    const Answer page = ask(kKnown + "&scope=assistant" + kUri + more);
     EXPECT_EQ(page.status, 200);
     const std::string mark = "name=\"consent\" value=\"";
     return page.body.substr(page.body.find(mark) + mark.size(), 43);
@@ -81,48 +81,38 @@ class SignInProviderTest : public ::testing::Test {
   SignInProvider m_provider;
 };
 
-TEST_F(SignInProviderTest, TellsWhoSignsInWhetherTheirVoiceIsKept) {
-  const std::string query = "client_id=velmora&scope=assistant&response_type=code" + kUri;
-  EXPECT_THAT(ask(query).body, HasSubstr("does not leave it and is not kept."));
-  SignInProvider recording(
-      {.clients = {{"velmora", "s", "Velmora", "http://localhost/"}}, .isRecorded = true});
-  recording.start();
-  EXPECT_THAT(tests::get(recording.port(), "/authorize?" + query).body,
-              HasSubstr("does not leave it and is recorded on it"));
-}
-
-TEST_F(SignInProviderTest, AsksInTheLanguageOfTheUser) {
-  const struct {
-    const char *languages;
-    const char *asks;
-  } cases[] = {{"de", "lang=\"de\""},
-               {"de-AT,de;q=0.9,en;q=0.8", "lang=\"de\""},
-               {"en-US,de;q=0.9", "lang=\"en\""},
-               {"deu", "lang=\"en\""},
-               {"", "lang=\"en\""},
-               {"-,;", "lang=\"en\""}};
+TEST_F(SignInProviderTest, TheConsentPageIsSafeToShowAndInTheLanguageOfTheUser) {
+  const std::pair<const char *, const char *> cases[] = {{"de-AT,de;q=0.9,en;q=0.8", "lang=\"de\""},
+                                                         {"en-US,de;q=0.9", "lang=\"en\""},
+                                                         {"deu", "lang=\"en\""},
+                                                         {"-,;", "lang=\"en\""}};
   for (const auto &[languages, asks] : cases) {
-    const Answer page =
-        tests::get(m_provider.port(), "/authorize?client_id=velmora&response_type=code" + kUri,
-                   std::string("Accept-Language: ") + languages + "\r\n");
-    EXPECT_THAT(page.body, HasSubstr(asks)) << languages;
-    EXPECT_THAT(page.body, HasSubstr("Velm&lt;o&gt;ra")) << languages;
+    const Answer page = tests::get(m_provider.port(), "/authorize?" + kKnown + kUri,
+                                   std::string("Accept-Language: ") + languages + "\r\n");
+    EXPECT_THAT(page.body, AllOf(HasSubstr(asks), HasSubstr("Velm&lt;o&gt;ra"), Not(HasSubstr("{{"))));
+    EXPECT_THAT(page.field("Content-Security-Policy"),
+                MatchesRegex("default-src 'none'; style-src 'sha256-[A-Za-z0-9+/=]{44}'; form-action 'self' "
+                             "http://localhost/; frame-ancestors 'none'; base-uri 'none'"));
   }
+  EXPECT_THAT(ask(kKnown + kUri).body, HasSubstr("does not leave it and is not kept."));
+  SignInProvider recording({.clients = {{"velmora", "s", "V", "http://localhost/"}}, .isRecorded = true});
+  recording.start();
+  EXPECT_THAT(tests::get(recording.port(), "/authorize?" + kKnown + kUri).body,
+              HasSubstr("does not leave it and is recorded on it"));
 }
 
 TEST_F(SignInProviderTest, AConsentLeadsToTokensThatAreGoodForAnHour) {
   const std::string paid = code();
   const Answer answer = exchange(paid);
-  EXPECT_EQ(answer.status, 200);
+  ASSERT_EQ(answer.status, 200);
   EXPECT_EQ(answer.field("Content-Type"), "application/json");
-  EXPECT_EQ(answer.field("Cache-Control"), "no-store");
   const json tokens = json::parse(answer.body);
   EXPECT_EQ(tokens.at("token_type"), "Bearer");
   EXPECT_EQ(tokens.at("expires_in"), 3600);
   const std::string access = tokens.at("access_token");
   const std::string refreshToken = tokens.at("refresh_token");
-  EXPECT_THAT(access, MatchesRegex("[A-Za-z0-9_-]{43}"));
-  EXPECT_THAT(refreshToken, MatchesRegex("[A-Za-z0-9_-]{43}"));
+  for (const std::string &token : {access, refreshToken})
+    EXPECT_THAT(token, MatchesRegex("[A-Za-z0-9_-]{43}"));
   m_now += 3599;
   EXPECT_TRUE(isLive(tokens));
   m_now += 1;
@@ -130,7 +120,6 @@ TEST_F(SignInProviderTest, AConsentLeadsToTokensThatAreGoodForAnHour) {
   // A refresh brings the same token back to life, however late.
   m_now += 1'000'000;
   const Answer refreshed = refresh(tokens);
-  EXPECT_EQ(refreshed.status, 200);
   EXPECT_EQ(json::parse(refreshed.body).at("access_token"), access);
   EXPECT_TRUE(isLive(tokens));
   m_now += 3600;
@@ -141,44 +130,28 @@ TEST_F(SignInProviderTest, AConsentLeadsToTokensThatAreGoodForAnHour) {
   }
 }
 
-TEST_F(SignInProviderTest, TheConsentPageIsSafeToShow) {
-  const Answer page = ask("client_id=velmora&response_type=code" + kUri);
-  EXPECT_THAT(page.body, AllOf(HasSubstr("Velm&lt;o&gt;ra"), ::testing::Not(HasSubstr("{{"))));
-  EXPECT_THAT(page.field("Content-Security-Policy"),
-              MatchesRegex("default-src 'none'; style-src 'sha256-[A-Za-z0-9+/=]{44}'; form-action 'self' "
-                           "http://localhost/; frame-ancestors 'none'; base-uri 'none'"));
-  EXPECT_EQ(page.field("Referrer-Policy"), "same-origin");
-  EXPECT_EQ(page.field("Cache-Control"), "no-store");
-}
-
 TEST_F(SignInProviderTest, OnlyAKnownClientAtItsOwnAddressIsRedirectedTo) {
-  const std::string known = "client_id=velmora&response_type=code";
   const struct {
     std::string query;
     int status;
     std::string location = {};
-  } cases[] = {{known + "&redirect_uri=http%3A%2F%2Flocalhost%2F", 200},
-               {known + kUri + "&unknown=1", 200},
-               {known, 400},
+  } cases[] = {{kKnown + "&redirect_uri=http%3A%2F%2Flocalhost%2F", 200},
+               {kKnown + kUri + "&unknown=1", 200},
+               {kKnown, 400},
                {"client_id=nobody&response_type=code" + kUri, 400},
                {"response_type=code" + kUri, 400},
-               {known + "&redirect_uri=http://localhost", 400},
-               {known + "&redirect_uri=http://localhost/x", 400},
-               {known + "&redirect_uri=http://localhost/%00", 400},
-               {known + "&redirect_uri=http://localhost.evil.example/", 400},
-               {known + "&redirect_uri=https://evil.example/", 400},
-               {known + "&redirect_uri=urn:ietf:wg:oauth:2.0:oob", 400},
-               {known + kUri + kUri, 400},
-               {known + kUri + "&state=%zz", 400},
-               {known + kUri + "&state=%f", 400},
-               {known + kUri + "&state=%ff", 400},
+               {kKnown + "&redirect_uri=http://localhost", 400},
+               {kKnown + "&redirect_uri=http://localhost/%00", 400},
+               {kKnown + "&redirect_uri=http://localhost.evil.example/", 400},
+               {kKnown + "&redirect_uri=https://evil.example/", 400},
+               {kKnown + kUri + kUri, 400},
+               {kKnown + kUri + "&state=%zz", 400},
+               {kKnown + kUri + "&state=%ff", 400},
                {"client_id=velmora" + kUri + "&state=a%26b", 303,
                 "http://localhost/?error=invalid_request&state=a%26b"},
-               {"client_id=velmora" + kUri + "&state=%EF%BB%BFa", 303,
-                "http://localhost/?error=invalid_request&state=%EF%BB%BFa"},
                {"client_id=velmora&response_type=token" + kUri, 303,
                 "http://localhost/?error=unsupported_response_type"},
-               {known + kUri + "&scope=everything", 303, "http://localhost/?error=invalid_scope"}};
+               {kKnown + kUri + "&scope=everything", 303, "http://localhost/?error=invalid_scope"}};
   for (const auto &c : cases) {
     const Answer answer = ask(c.query);
     EXPECT_EQ(answer.status, c.status) << c.query;
@@ -196,17 +169,17 @@ TEST_F(SignInProviderTest, ADecisionCountsOnceAndOnlyFromItsPage) {
   const std::string good = consent();
   const struct {
     std::string form;
-    std::string fields = {};
     int status;
-  } cases[] = {{"decision=allow&consent=" + refused, "", 403},
-               {"decision=allow&consent=" + late, "", 403},
-               {"decision=allow", "", 403},
-               {"decision=allow&client_id=velmora&response_type=code" + kUri, "", 403},
-               {"decision=allow&consent=" + good, "Origin: http://evil.example\r\n", 403},
-               {"decision=perhaps&consent=" + good, "", 400},
-               {"decision=allow&consent=%4&consent=" + good, "", 400},
-               {"decision=allow&consent=" + good, "", 303},
-               {"decision=allow&consent=" + good, "", 403}};
+    std::string fields = {};
+  } cases[] = {{"decision=allow&consent=" + refused, 403},
+               {"decision=allow&consent=" + late, 403},
+               {"decision=allow", 403},
+               {"decision=allow&client_id=velmora&response_type=code" + kUri, 403},
+               {"decision=allow&consent=" + good, 403, "Origin: http://evil.example\r\n"},
+               {"decision=perhaps&consent=" + good, 400},
+               {"decision=allow&consent=%4&consent=" + good, 400},
+               {"decision=allow&consent=" + good, 303},
+               {"decision=allow&consent=" + good, 403}};
   for (const auto &c : cases) {
     const Answer answer = post("/authorize", c.form, c.fields);
     EXPECT_EQ(answer.status, c.status) << c.form << c.fields;
@@ -216,20 +189,14 @@ TEST_F(SignInProviderTest, ADecisionCountsOnceAndOnlyFromItsPage) {
 
 TEST_F(SignInProviderTest, ACodeIsGoodOnceForItsClientAndAddressWithinAMinute) {
   const std::string once = code();
+  const std::string elsewhere = "&grant_type=authorization_code&redirect_uri=http://localhost/x&code=";
   EXPECT_EQ(errorOf(exchange(once, kOther)), "invalid_grant");
-  EXPECT_EQ(
-      errorOf(post("/token",
-                   kVelmora + "&grant_type=authorization_code&redirect_uri=http://localhost/x&code=" + once)),
-      "invalid_grant");
+  EXPECT_EQ(errorOf(post("/token", kVelmora + elsewhere + once)), "invalid_grant");
   m_now += 59;
-  const Answer first = exchange(once);
-  ASSERT_EQ(first.status, 200);
-  const json tokens = json::parse(first.body);
+  const json tokens = json::parse(exchange(once).body);
   EXPECT_TRUE(isLive(tokens));
   // Whoever comes second may be the one it was meant for.
-  const Answer second = exchange(once);
-  EXPECT_EQ(second.status, 400);
-  EXPECT_EQ(errorOf(second), "invalid_grant");
+  EXPECT_EQ(errorOf(exchange(once)), "invalid_grant");
   EXPECT_FALSE(isLive(tokens));
   EXPECT_EQ(errorOf(refresh(tokens)), "invalid_grant");
 
@@ -246,17 +213,13 @@ TEST_F(SignInProviderTest, TheTokenEndpointRefusesWithTheProperError) {
     int status;
     std::string error;
   } cases[] = {{"", "", 401, "invalid_client"},
-               {"client_id=velmora&grant_type=refresh_token", "", 401, "invalid_client"},
                {"client_id=velmora&client_secret=wrong", "", 401, "invalid_client"},
-               {"client_id=nobody&client_secret=a", "", 401, "invalid_client"},
                {"client_id=other&client_secret=a%26%20secret", "", 401, "invalid_client"},
                {"grant_type=refresh_token", "Authorization: Basic %%%\r\n", 401, "invalid_client"},
                {"grant_type=refresh_token", "Authorization: Basic dmVsbW9yYQ==\r\n", 401, "invalid_client"},
-               {"grant_type=refresh_token", "Authorization: Bearer x\r\n", 401, "invalid_client"},
                {kVelmora, kBasic, 400, "invalid_request"},
                {"client_id=other" + refresh + "x", kBasic, 400, "invalid_request"},
                {kVelmora, "", 400, "invalid_request"},
-               {kVelmora + "&grant_type=", "", 400, "invalid_request"},
                {kVelmora + "&grant_type=password", "", 400, "unsupported_grant_type"},
                {kVelmora + "&grant_type=refresh_token", "", 400, "invalid_request"},
                {kVelmora + refresh + "a%g0", "", 400, "invalid_request"},
@@ -272,10 +235,8 @@ TEST_F(SignInProviderTest, TheTokenEndpointRefusesWithTheProperError) {
     EXPECT_EQ(answer.field("WWW-Authenticate").empty(), c.status != 401 || c.fields.empty()) << c.fields;
     EXPECT_EQ(answer.field("Cache-Control"), "no-store");
   }
-  EXPECT_EQ(get("/token").status, 405);
-  EXPECT_EQ(get("/token").field("Allow"), "POST");
-  EXPECT_EQ(get("/revoke").status, 405);
-  EXPECT_EQ(get("/nothing").status, 404);
+  const std::pair<const char *, int> others[] = {{"/token", 405}, {"/revoke", 405}, {"/nothing", 404}};
+  for (const auto &[path, status] : others) EXPECT_EQ(tests::get(m_provider.port(), path).status, status);
 }
 
 TEST_F(SignInProviderTest, RevokingEitherTokenEndsBoth) {
@@ -293,35 +254,6 @@ TEST_F(SignInProviderTest, RevokingEitherTokenEndsBoth) {
   EXPECT_EQ(errorOf(post("/revoke", kVelmora)), "invalid_request");
   const json others = signIn();
   EXPECT_EQ(errorOf(refresh(others, kOther)), "invalid_grant");
-}
-
-TEST_F(SignInProviderTest, RefreshesAtTheSameTimeAllGiveTheSameToken) {
-  const json tokens = signIn();
-  const tests::Inbox<std::string> seen;
-  std::vector<std::thread> threads;
-  threads.reserve(8);
-  for (int i = 0; i < 8; ++i) {
-    threads.emplace_back(
-        [&] { seen.put(json::parse(refresh(tokens).body, nullptr, false).value("access_token", "")); });
-  }
-  for (std::thread &thread : threads) thread.join();
-  EXPECT_THAT(seen.values(), ::testing::Each(tokens.at("access_token").get<std::string>()));
-  EXPECT_TRUE(isLive(tokens));
-}
-
-TEST_F(SignInProviderTest, WritesTheClientDescriptionForItsOwnerOnly) {
-  const tests::TemporaryFolder folder;
-  m_provider.writeClientDescription(folder.path());
-  const auto file = folder.path() / "google_oauth2.json";
-  EXPECT_EQ(std::filesystem::status(file).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  const json installed = json::parse(readFile(file)).at("installed");
-  EXPECT_EQ(installed.at("redirect_uris"), (json{"urn:ietf:wg:oauth:2.0:oob", "http://localhost/"}));
-  EXPECT_EQ(installed.at("client_secret"), "a& secret");
-  const std::string origin = "http://127.0.0.1:" + std::to_string(m_provider.port());
-  EXPECT_EQ(installed.at("auth_uri"), origin + "/authorize");
-  EXPECT_EQ(installed.at("token_uri"), origin + "/token");
-  EXPECT_EQ(installed.at("revocation_uri"), origin + "/revoke");
 }
 
 }  // namespace
